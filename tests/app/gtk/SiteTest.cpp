@@ -1,0 +1,106 @@
+#include "app/gtk/Site.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using Kind = Site::Kind;
+
+Kind kindOf(const std::string& address, bool overTls = false) {
+  return siteOf(address, overTls).kind;
+}
+
+std::string hostOf(const std::string& address) {
+  return siteOf(address, true).host;
+}
+
+TEST(SiteTest, OverTlsItIsEncrypted) {
+  EXPECT_EQ(kindOf("https://signin.example/", true), Kind::kEncrypted);
+  EXPECT_EQ(kindOf("https://127.0.0.1/", true), Kind::kEncrypted);
+}
+
+TEST(SiteTest, WithoutAValidCertificateItIsPlain) {
+  EXPECT_EQ(kindOf("http://signin.example/"), Kind::kPlain);
+  EXPECT_EQ(kindOf("https://signin.example/"), Kind::kPlain);
+}
+
+TEST(SiteTest, TheLoopbackIsThisMachine) {
+  for (const char* host : {"127.0.0.1", "127.1.2.3", "localhost", "app.localhost", "[::1]", "LOCALHOST"})
+    EXPECT_EQ(kindOf("http://" + std::string(host) + ":8080/"), Kind::kLoopback) << host;
+}
+
+TEST(SiteTest, WhatOnlyLooksLikeTheLoopbackIsPlain) {
+  for (const char* host : {"127.0.0.1.evil.example", "localhost.evil.example", "notlocalhost", "[::2]", "10.0.0.1",
+                           "0.0.0.0", "127.example"})
+    EXPECT_EQ(kindOf("http://" + std::string(host) + "/"), Kind::kPlain) << host;
+}
+
+TEST(SiteTest, APageOfNoHostSaysSo) {
+  for (const char* address : {"about:blank", "data:text/html,hello", "blob:https://signin.example/1", "", "garbage"})
+    EXPECT_EQ(kindOf(address, true), Kind::kNowhere) << address;
+}
+
+TEST(SiteTest, AFileIsOfThisComputer) {
+  EXPECT_EQ(kindOf("file:///usr/share/doc/index.html"), Kind::kFile);
+}
+
+TEST(SiteTest, TheHostAloneIsNamed) {
+  EXPECT_EQ(hostOf("https://bank.example@evil.example:8443/bank.example?bank.example#bank.example"), "evil.example");
+  EXPECT_EQ(hostOf("https://bank.example:pass@evil.example/"), "evil.example");
+  EXPECT_EQ(hostOf("https://EVIL.example/"), "evil.example");
+  EXPECT_EQ(hostOf("https://[2001:db8::1]:8443/"), "[2001:db8::1]");
+}
+
+class InternationalTest : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(InternationalTest, IsShownInItsOwnLetters) {
+  EXPECT_EQ(displayHost(GetParam().first), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, InternationalTest,
+                         testing::Values(std::pair{"signin.example", "signin.example"},
+                                         std::pair{"xn--bcher-kva.example", "b\u00FCcher.example"},
+                                         std::pair{"xn--fiqs8s", "\u4E2D\u56FD"},
+                                         std::pair{"xn--wgv71a119e.example", "\u65E5\u672C\u8A9E.example"},
+                                         std::pair{"xn--4dbrk0ce.example", "\u05D9\u05E9\u05E8\u05D0\u05DC.example"}));
+
+class LookAlikeTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(LookAlikeTest, StaysInItsAsciiForm) {
+  EXPECT_EQ(displayHost(GetParam()), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, LookAlikeTest,
+                         testing::Values("xn--80ak6aa92e.com",      // Cyrillic letters that read "apple"
+                                         "xn--pypal-4ve.com",       // "paypal" with a Cyrillic a
+                                         "xn--google-yri.com",      // "google" with marks that are easily missed
+                                         "xn--paypa-fgg.example",   // Latin letters and an Armenian one
+                                         "www.xn--80ak6aa92e.com",  // one label spoils the name
+                                         "xn--zz",                  // no name at all
+                                         "xn--"));
+
+TEST(SiteTest, EveryKindHasItsWords) {
+  EXPECT_THAT(wordsFor({Kind::kNone, ""}).host, IsEmpty());
+  EXPECT_THAT(wordsFor({Kind::kNone, ""}).warning, IsEmpty());
+  EXPECT_STREQ(wordsFor({Kind::kEncrypted, "signin.example"}).icon, "channel-secure-symbolic");
+  EXPECT_THAT(wordsFor({Kind::kEncrypted, "signin.example"}).warning, IsEmpty());
+  EXPECT_EQ(wordsFor({Kind::kLoopback, "127.0.0.1"}).icon, nullptr);
+  EXPECT_THAT(wordsFor({Kind::kPlain, "signin.example"}).warning, HasSubstr("Not encrypted"));
+  EXPECT_THAT(wordsFor({Kind::kNowhere, ""}).warning, Not(IsEmpty()));
+}
+
+TEST(SiteTest, AScreenReaderHearsHostAndWarning) {
+  EXPECT_THAT(wordsFor({Kind::kPlain, "signin.example"}).spoken, HasSubstr("signin.example is not encrypted"));
+  EXPECT_THAT(wordsFor({Kind::kEncrypted, "signin.example"}).spoken, HasSubstr("signin.example"));
+}
+
+TEST(SiteTest, LabelsAreHeldApartAndInTheirOrder) {
+  EXPECT_EQ(leftToRight("a.example"), "\u200Ea\u200E.\u200Eexample");
+  EXPECT_EQ(leftToRight("localhost"), "\u200Elocalhost");
+}
+
+}  // namespace
