@@ -1,0 +1,271 @@
+// The strip above the page: whose page it is, and whether others can listen.
+//
+// With SVO_PICTURES in the environment each test leaves a picture of its window in that folder, to be looked at.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "tests/endtoend/Certificate.h"
+#include "tests/endtoend/EndToEndTest.h"
+#include "tests/endtoend/Proxy.h"
+#include "tests/endtoend/SystemRoots.h"
+
+namespace endtoend {
+namespace {
+
+constexpr int kStripHeight = 20;
+constexpr int kLineHeight = 2;
+constexpr unsigned kPageColour = 0xffe9d6;
+constexpr char kPageStyle[] = "<style>html { background: #ffe9d6 }</style>";
+
+// Of 0xRRGGBB (Web Content Accessibility Guidelines 2.1, relative luminance).
+double luminance(unsigned colour) {
+  const auto linear = [](unsigned channel) {
+    const double value = channel / 255.0;
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour >> 16 & 0xff) + 0.7152 * linear(colour >> 8 & 0xff) + 0.0722 * linear(colour & 0xff);
+}
+
+std::map<unsigned, int> coloursOf(const Picture& picture) {
+  std::map<unsigned, int> counts;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x)
+      ++counts[picture.colourAt(x, y)];
+  }
+  return counts;
+}
+
+unsigned backgroundOf(const Picture& picture) {
+  const std::map<unsigned, int> counts = coloursOf(picture);
+  return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
+// Of what is written and what it is written on: 1 for nothing, 21 for black on white.
+double contrastOf(const Picture& picture) {
+  const double background = luminance(backgroundOf(picture));
+  double most = 1;
+  for (const auto& [colour, count] : coloursOf(picture)) {
+    const double other = luminance(colour);
+    most = std::max(most, (std::max(background, other) + 0.05) / (std::min(background, other) + 0.05));
+  }
+  return most;
+}
+
+bool isDark(const Picture& picture) {
+  return luminance(backgroundOf(picture)) < 0.2;
+}
+
+// How much of its width is written on, from the left.
+int writtenWidth(const Picture& picture) {
+  const unsigned background = backgroundOf(picture);
+  for (int x = picture.width(); x > 0; --x) {
+    for (int y = 0; y < picture.height(); ++y) {
+      if (picture.colourAt(x - 1, y) != background) return x;
+    }
+  }
+  return 0;
+}
+
+class StripTest : public EndToEndTest {
+ protected:
+  explicit StripTest(const examples::ScreenSize& screenSize = {}, int scale = 1)
+      : EndToEndTest(screenSize), scale_(scale) {
+    for (const char* path : {"/signin", "/other"})
+      site.serve(path, page(kPageStyle));
+  }
+
+  ~StripTest() override {
+    const char* const folder = std::getenv("SVO_PICTURES");
+    if (folder == nullptr || !run || run->ended()) return;
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    screen.picture(window().frame).savePng(std::string(folder) + "/" + name + ".png");
+  }
+
+  // Starts at an address and waits until its page is seen.
+  void show(const std::string& address) {
+    options.signIn = address;
+    start();
+    untilThePageIsSeen();
+  }
+
+  void untilThePageIsSeen() {
+    until("the page", [&] { return pageArea().has_value(); });
+    until("the end of the line", [&] { return coloursOf(line()).size() == 1; });
+  }
+
+  std::optional<Area> pageArea() { return screen.picture(window().frame).find(kPageColour, 1000); }
+
+  // What is written on the strip, without the line of a load.
+  Picture strip() { return part(0, kStripHeight - kLineHeight); }
+  Picture line() { return part(kStripHeight - kLineHeight, kLineHeight); }
+
+ private:
+  Picture part(int top, int height) {
+    const Area frame = window().frame;
+    return screen.picture({frame.x, frame.y + scale_ * top, frame.width, scale_ * height});
+  }
+
+  int scale_;
+};
+
+class ProxiedStripTest : public StripTest {
+ protected:
+  explicit ProxiedStripTest(const examples::ScreenSize& screenSize = {}, int scale = 1) : StripTest(screenSize, scale) {
+    options.environment.merge(proxy.environment());
+  }
+
+  Proxy proxy{site};
+};
+
+TEST_F(StripTest, IsEmptyOnTheSpinnerPageAndTheLineMoves) {
+  site.hold("/signin");
+  start();
+  untilAsked("/signin");
+  EXPECT_EQ(coloursOf(strip()).size(), 1u);
+  until("the line", [&] { return writtenWidth(line()) > 0; });
+  const int before = writtenWidth(line());
+  until("its next step", [&] { return writtenWidth(line()) != before; });
+}
+
+TEST_F(StripTest, NamesThisComputerWithoutAWarning) {
+  show(site.address("/signin"));
+  EXPECT_GT(writtenWidth(strip()), 0);
+  EXPECT_FALSE(isDark(strip()));
+  EXPECT_GE(contrastOf(strip()), 7);
+}
+
+TEST_F(ProxiedStripTest, WarnsOfAPageThatIsNotEncrypted) {
+  show("http://shop.example/signin");
+  EXPECT_TRUE(isDark(strip()));
+  EXPECT_GE(contrastOf(strip()), 7);
+}
+
+TEST_F(ProxiedStripTest, UserInfoAndPortAreNotShown) {
+  show("http://shop.example/signin");
+  const auto plain = coloursOf(strip());
+  EXPECT_EQ(messageAfterClosing(), kWindowClosed);
+  show("http://bank.example:secret@shop.example:8080/signin");
+  EXPECT_EQ(coloursOf(strip()), plain);
+}
+
+TEST_F(ProxiedStripTest, AHostOfTwoHundredCharactersKeepsItsEndAndTheWarning) {
+  const std::string label(48, 'w');
+  show("http://" + label + "." + label + "." + label + "." + label + ".shop/signin");
+  EXPECT_EQ(window().frame.width, 680);
+  EXPECT_EQ(window().frame.height, 570);
+  EXPECT_TRUE(isDark(strip()));
+  EXPECT_GT(writtenWidth(strip()), 600);
+}
+
+TEST_F(ProxiedStripTest, ARightToLeftHostIsWrittenOut) {
+  show("http://xn--4dbrk0ce.xn--4dbrk0ce.shop.example/signin");
+  EXPECT_GT(writtenWidth(strip()), 0);
+}
+
+TEST_F(ProxiedStripTest, NamesThePageThatIsShownAndNotTheOneThatIsAskedFor) {
+  show("http://shop.example/signin");
+  const auto before = coloursOf(strip());
+  EXPECT_EQ(messageAfterClosing(), kWindowClosed);
+
+  site.serve("/signin", page(std::string(kPageStyle) +
+                             "<script>onclick = () => { location.href = 'http://another.example/other' }</script>"));
+  site.hold("/other");
+  start();
+  untilThePageIsSeen();
+  click();
+  untilAsked("/other");
+  EXPECT_EQ(coloursOf(strip()), before);
+  site.release("/other");
+  until("the other host", [&] { return coloursOf(strip()) != before; });
+}
+
+TEST_F(StripTest, WarnsOfAPageThatBelongsToNobody) {
+  site.serve("/signin", page("<script>onload = () => { location.href = 'about:blank' }</script>"));
+  start();
+  until("the warning", [&] { return isDark(strip()) && contrastOf(strip()) >= 7; });
+}
+
+TEST_F(StripTest, TheLineGoesWhenThePageHasCome) {
+  site.serve("/signin", page(std::string(kPageStyle) + "<img src='/image'>"));
+  site.hold("/image");
+  start();
+  untilAsked("/image");
+  until("the line", [&] { return coloursOf(line()).size() > 1; });
+  site.release("/image");
+  untilThePageIsSeen();
+}
+
+TEST_F(ProxiedStripTest, ShowsAPadlockOverTls) {
+  const Authority organisation(temporary("organisation.crt"));
+  const Certificate certificate = organisation.sign("signin.example", temporary("signin.crt"));
+  LoopbackServer secure(certificate.get());
+  secure.serve("/signin", page(kPageStyle));
+  proxy.tunnelTo(secure);
+  const auto wrapper = withSystemRoots(organisation.file());
+  if (!wrapper) GTEST_SKIP() << "no mount namespace, or no root certificates, to be had here";
+  options.wrapper = *wrapper;
+
+  show("https://signin.example/signin");
+  EXPECT_FALSE(isDark(strip()));
+  EXPECT_GE(contrastOf(strip()), 7);
+}
+
+class ThemeTest : public ProxiedStripTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ThemeTest, TheWarningIsReadable) {
+  options.environment["GTK_THEME"] = GetParam();
+  show("http://shop.example/signin");
+  EXPECT_GE(contrastOf(strip()), 7);
+}
+
+TEST_P(ThemeTest, TheHostIsReadable) {
+  options.environment["GTK_THEME"] = GetParam();
+  show(site.address("/signin"));
+  EXPECT_GE(contrastOf(strip()), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ThemeTest,
+                         testing::Values("Adwaita", "Adwaita:dark", "HighContrast", "HighContrastInverse"),
+                         [](const auto& each) {
+                           std::string name = each.param;
+                           name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
+                           return name;
+                         });
+
+class LargeTest : public ProxiedStripTest {
+ protected:
+  LargeTest() : ProxiedStripTest({1920, 1440}, 2) { options.environment["GDK_SCALE"] = "2"; }
+};
+
+TEST_F(LargeTest, AtTwiceTheSizeEverythingIs) {
+  show("http://shop.example/signin");
+  EXPECT_EQ(window().frame.width, 2 * 680);
+  EXPECT_EQ(window().frame.height, 2 * 570);
+  EXPECT_TRUE(isDark(strip()));
+  EXPECT_GE(contrastOf(strip()), 7);
+}
+
+TEST_F(LargeTest, TheEnterprisePageIsTwiceItsSizeToo) {
+  options.enterprise = "http://shop.example/start";
+  site.serve("/start", page(kPageStyle));
+  show("http://shop.example/start");
+  until("the larger window", [&] { return window().frame.width == 2 * 800 && window().frame.height == 2 * 620; });
+  EXPECT_EQ(pageArea()->y, 2 * kStripHeight);
+}
+
+TEST_F(ProxiedStripTest, GrowsWithAPersonsFont) {
+  options.environment["GDK_DPI_SCALE"] = "2";
+  options.signIn = "http://shop.example/signin";
+  start();
+  until("the page", [&] { return pageArea().has_value(); });
+  EXPECT_GT(pageArea()->y, kStripHeight);
+  EXPECT_EQ(pageArea()->width, 680);
+  EXPECT_EQ(pageArea()->height, 550);
+}
+
+}  // namespace
+}  // namespace endtoend
