@@ -20,12 +20,12 @@ std::string hostOf(const std::string& address) {
   return siteOf(address, true).host;
 }
 
-TEST(SiteTest, OverTlsItIsEncrypted) {
+TEST(SiteTest, TlsIsEncrypted) {
   EXPECT_EQ(kindOf("https://signin.example/", true), Kind::kEncrypted);
   EXPECT_EQ(kindOf("https://127.0.0.1/", true), Kind::kEncrypted);
 }
 
-TEST(SiteTest, WithoutAValidCertificateItIsPlain) {
+TEST(SiteTest, WithoutTlsItIsPlain) {
   EXPECT_EQ(kindOf("http://signin.example/"), Kind::kPlain);
   EXPECT_EQ(kindOf("https://signin.example/"), Kind::kPlain);
 }
@@ -35,22 +35,22 @@ TEST(SiteTest, TheLoopbackIsThisMachine) {
     EXPECT_EQ(kindOf("http://" + std::string(host) + ":8080/"), Kind::kLoopback) << host;
 }
 
-TEST(SiteTest, WhatOnlyLooksLikeTheLoopbackIsPlain) {
+TEST(SiteTest, NamesLikeTheLoopbackArePlain) {
   for (const char* host : {"127.0.0.1.evil.example", "localhost.evil.example", "notlocalhost", "[::2]", "10.0.0.1",
                            "0.0.0.0", "127.example"})
     EXPECT_EQ(kindOf("http://" + std::string(host) + "/"), Kind::kPlain) << host;
 }
 
-TEST(SiteTest, APageOfNoHostSaysSo) {
+TEST(SiteTest, APageWithoutAHostIsNowhere) {
   for (const char* address : {"about:blank", "data:text/html,hello", "blob:https://signin.example/1", "", "garbage"})
     EXPECT_EQ(kindOf(address, true), Kind::kNowhere) << address;
 }
 
-TEST(SiteTest, AFileIsOfThisComputer) {
+TEST(SiteTest, AFileIsAFile) {
   EXPECT_EQ(kindOf("file:///usr/share/doc/index.html"), Kind::kFile);
 }
 
-TEST(SiteTest, TheHostAloneIsNamed) {
+TEST(SiteTest, OnlyTheHostIsNamed) {
   EXPECT_EQ(hostOf("https://bank.example@evil.example:8443/bank.example?bank.example#bank.example"), "evil.example");
   EXPECT_EQ(hostOf("https://bank.example:pass@evil.example/"), "evil.example");
   EXPECT_EQ(hostOf("https://EVIL.example/"), "evil.example");
@@ -59,7 +59,7 @@ TEST(SiteTest, TheHostAloneIsNamed) {
 
 class InternationalTest : public testing::TestWithParam<std::pair<const char*, const char*>> {};
 
-TEST_P(InternationalTest, IsShownInItsOwnLetters) {
+TEST_P(InternationalTest, IsShownInItsOwnScript) {
   EXPECT_EQ(displayHost(GetParam().first), GetParam().second);
 }
 
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, LookAlikeTest,
                                          "xn--zz",                      // no name at all
                                          "xn--"));
 
-TEST(SiteTest, EveryKindHasItsWords) {
+TEST(SiteTest, EveryKindHasItsText) {
   EXPECT_THAT(siteText({Kind::kNone, ""}).host, IsEmpty());
   EXPECT_THAT(siteText({Kind::kNone, ""}).warning, IsEmpty());
   EXPECT_STREQ(siteText({Kind::kEncrypted, "signin.example"}).icon, "channel-secure-symbolic");
@@ -102,12 +102,12 @@ TEST(SiteTest, EveryKindHasItsWords) {
   EXPECT_THAT(siteText({Kind::kNowhere, ""}).warning, Not(IsEmpty()));
 }
 
-TEST(SiteTest, AScreenReaderHearsHostAndWarning) {
+TEST(SiteTest, TheSpokenTextHasHostAndWarning) {
   EXPECT_THAT(siteText({Kind::kPlain, "signin.example"}).spoken, HasSubstr("signin.example is not encrypted"));
   EXPECT_THAT(siteText({Kind::kEncrypted, "signin.example"}).spoken, HasSubstr("signin.example"));
 }
 
-TEST(SiteTest, LabelsAreHeldApartAndInTheirOrder) {
+TEST(SiteTest, LabelsKeepTheirOrder) {
   EXPECT_EQ(leftToRight("a.example"), "\u200Ea\u200E.\u200Eexample");
   EXPECT_EQ(leftToRight("localhost"), "\u200Elocalhost");
 }
