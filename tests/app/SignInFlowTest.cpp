@@ -214,6 +214,19 @@ TEST_F(SignInFlowTest, AMissingEnterpriseTitleKeepsTheTitle) {
   EXPECT_EQ(window.taken().at(1).substr(0, 5), "view ");
 }
 
+TEST_F(SignInFlowTest, ARedirectUriThatRunsIsNotFollowed) {
+  signIn();
+  flow.mainFrameFinished("t3:/start");
+  window.taken();
+  Logger::getInstance()->setLogLevel(Log_Level_Info, nullptr, nullptr);
+  const std::size_t former = loggedSince(0).size();
+  flow.mainFrameFinished("t3:/start?redirect_uri=javascript:alert(1)");
+  EXPECT_EQ(window.taken(), (Asked{"no scrolling"}));
+  EXPECT_EQ(loggedSince(former),
+            (Asked{"The redirect_uri of the enterprise page is not followed: its scheme is refused"}));
+  EXPECT_FALSE(flow.hasEnded());
+}
+
 TEST_F(SignInFlowTest, BothPrefixesMeanAnEnterprisePage) {
   CommandLine::GetInstance()->redirect_url = "cb:/done";
   CommandLine::GetInstance()->redirect_type3_url = "cb:/done/t3";
@@ -243,6 +256,16 @@ TEST_F(SignInFlowTest, AProvisionalFailureHasItsOwnLogLines) {
   EXPECT_EQ(loggedSince(former), (Asked{"didFailProvisionalLoadWithError for URL http://host/",
                                         "didFailProvisionalLoadWithError Error code -1003",
                                         "didFailProvisionalLoadWithError Error domain 7"}));
+}
+
+TEST_F(SignInFlowTest, FailingAddressesAreLoggedWithoutCredentials) {
+  signIn();
+  Logger::getInstance()->setLogLevel(Log_Level_Info, nullptr, nullptr);
+  const std::size_t former = loggedSince(0).size();
+  flow.loadFailed({"http://user:secret@host/?code=1&state=2", -999, 7, false});
+  flow.loadFailed({"t3:/start?redirect_uri=x", -999, 7, true});
+  EXPECT_EQ(loggedSince(former)[0], "didFailLoadWithError for URL http://user:…@host/?code=…&state=2");
+  EXPECT_EQ(loggedSince(former)[3], "didFailProvisionalLoadWithError for URL t3:/start?…");
 }
 
 TEST_F(SignInFlowTest, FailuresAreLoggedAtInfoLevel) {
