@@ -50,18 +50,18 @@ class RecordingWindow : public SignInWindow {
   void openInBrowser(const std::string& address) override { note("browser " + address); }
   void terminate() override { note("terminate"); }
 
-  std::vector<std::string> taken() { return std::exchange(asked_, {}); }
+  std::vector<std::string> taken() { return std::exchange(calls_, {}); }
 
   Frame window{100, 300, 640, 480};
   Frame webView{0, 5, 600, 400};
 
  private:
-  void note(const std::string& line) { asked_.push_back(line); }
+  void note(const std::string& line) { calls_.push_back(line); }
 
-  std::vector<std::string> asked_;
+  std::vector<std::string> calls_;
 };
 
-using Asked = std::vector<std::string>;
+using Calls = std::vector<std::string>;
 
 class SignInFlowTest : public testing::Test {
  protected:
@@ -94,17 +94,17 @@ class SignInFlowTest : public testing::Test {
     return bytes;
   }
 
-  std::vector<std::string> linesSince(std::size_t former) const {
+  std::vector<std::string> linesSince(std::size_t previous) const {
     std::ifstream file(home_ + "/Library/Logs/Kelvo.log");
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);)
       lines.push_back(line);
-    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(former, lines.size())));
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(previous, lines.size())));
     return lines;
   }
 
-  std::vector<std::string> loggedSince(std::size_t former) const {
-    std::vector<std::string> messages = linesSince(former);
+  std::vector<std::string> loggedSince(std::size_t previous) const {
+    std::vector<std::string> messages = linesSince(previous);
     for (std::string& line : messages)
       line.erase(0, line.rfind(" | ") + 3);
     return messages;
@@ -120,7 +120,7 @@ class SignInFlowTest : public testing::Test {
 TEST_F(SignInFlowTest, LaunchSizesTheWindowAndKeepsItsOrigin) {
   flow.launch("/opt/kelvo");
   EXPECT_EQ(window.taken(),
-            (Asked{"window 100,300 680x570", "view 0,5 680x550", "spinner /opt/kelvospinner_html.html"}));
+            (Calls{"window 100,300 680x570", "view 0,5 680x550", "spinner /opt/kelvospinner_html.html"}));
   EXPECT_FALSE(flow.resizingDone());
 }
 
@@ -139,13 +139,13 @@ TEST_F(SignInFlowTest, TheFinishedSpinnerPageStartsTheSignIn) {
   flow.launch("/opt/kelvo");
   window.taken();
   flow.mainFrameFinished(spinnerHTMLBaseURL);
-  EXPECT_EQ(window.taken(), (Asked{"no scrolling", "load cb:/Host/Login"}));
+  EXPECT_EQ(window.taken(), (Calls{"no scrolling", "load cb:/Host/Login"}));
 }
 
 TEST_F(SignInFlowTest, AReloadedSpinnerPageRestartsTheSignIn) {
   signIn();
   flow.mainFrameFinished(spinnerHTMLBaseURL);
-  EXPECT_EQ(window.taken(), (Asked{"no scrolling", "load cb:/Host/Login"}));
+  EXPECT_EQ(window.taken(), (Calls{"no scrolling", "load cb:/Host/Login"}));
 }
 
 TEST_F(SignInFlowTest, EachMissingAddressEndsTheRunWith255) {
@@ -156,7 +156,7 @@ TEST_F(SignInFlowTest, EachMissingAddressEndsTheRunWith255) {
     run.launch("/opt/kelvo");
     window.taken();
     run.mainFrameFinished(spinnerHTMLBaseURL);
-    EXPECT_EQ(window.taken(), (Asked{"no scrolling", "terminate"}));
+    EXPECT_EQ(window.taken(), (Calls{"no scrolling", "terminate"}));
     EXPECT_EQ(message(), "<errorNo><error>255</error></errorNo>");
     CommandLine::GetInstance()->*option = kept;
   }
@@ -165,7 +165,7 @@ TEST_F(SignInFlowTest, EachMissingAddressEndsTheRunWith255) {
 TEST_F(SignInFlowTest, ARedirectPageReportsItsWholeAddress) {
   signIn();
   flow.mainFrameFinished("cb:/done?code=1&s=2");
-  EXPECT_EQ(window.taken(), (Asked{"no scrolling", "terminate"}));
+  EXPECT_EQ(window.taken(), (Calls{"no scrolling", "terminate"}));
   EXPECT_EQ(message(), "<result><URL>cb:/done?code=1&amp;s=2</URL></result>");
   EXPECT_TRUE(flow.hasEnded());
 }
@@ -173,20 +173,20 @@ TEST_F(SignInFlowTest, ARedirectPageReportsItsWholeAddress) {
 TEST_F(SignInFlowTest, TheRedirectAddressIsCaseSensitive) {
   signIn();
   flow.mainFrameFinished("cb:/Done?code=1");
-  EXPECT_EQ(window.taken(), (Asked{"no scrolling"}));
+  EXPECT_EQ(window.taken(), (Calls{"no scrolling"}));
   EXPECT_EQ(message(), "");
 }
 
 TEST_F(SignInFlowTest, TheRedirectAddressMustBeAPrefix) {
   signIn();
   flow.mainFrameFinished("cb:/page?next=cb:/done");
-  EXPECT_EQ(window.taken(), (Asked{"no scrolling"}));
+  EXPECT_EQ(window.taken(), (Calls{"no scrolling"}));
 }
 
 TEST_F(SignInFlowTest, APageWithoutAnAddressIsIgnored) {
   signIn();
   flow.mainFrameFinished(std::nullopt);
-  EXPECT_EQ(window.taken(), (Asked{"no scrolling"}));
+  EXPECT_EQ(window.taken(), (Calls{"no scrolling"}));
 }
 
 TEST_F(SignInFlowTest, TheFirstEnterprisePageEnlargesTheWindow) {
@@ -194,7 +194,7 @@ TEST_F(SignInFlowTest, TheFirstEnterprisePageEnlargesTheWindow) {
   CommandLine::GetInstance()->type3_window_title = "My Company";
   window.window = {100, 300, 680, 570};
   flow.mainFrameFinished("t3:/start?redirect_uri=next:/x&y=1");
-  EXPECT_EQ(window.taken(), (Asked{"no scrolling", "title My Company", "view 0,5 800x600", "window 100,270 800x620",
+  EXPECT_EQ(window.taken(), (Calls{"no scrolling", "title My Company", "view 0,5 800x600", "window 100,270 800x620",
                                    "minimum 0,0 800x620", "zoom", "resizable", "load next:/x&y=1"}));
   EXPECT_TRUE(flow.resizingDone());
 }
@@ -205,7 +205,7 @@ TEST_F(SignInFlowTest, ASecondEnterprisePageIsOnlyFollowed) {
   window.taken();
   CommandLine::GetInstance()->type3_window_title = "Other";
   flow.mainFrameFinished("t3:/start?redirect_uri=two");
-  EXPECT_EQ(window.taken(), (Asked{"no scrolling", "load two"}));
+  EXPECT_EQ(window.taken(), (Calls{"no scrolling", "load two"}));
 }
 
 TEST_F(SignInFlowTest, AMissingEnterpriseTitleKeepsTheTitle) {
@@ -219,11 +219,11 @@ TEST_F(SignInFlowTest, ARedirectUriThatRunsIsNotFollowed) {
   flow.mainFrameFinished("t3:/start");
   window.taken();
   Logger::getInstance()->setLogLevel(Log_Level_Info, nullptr, nullptr);
-  const std::size_t former = loggedSince(0).size();
+  const std::size_t previous = loggedSince(0).size();
   flow.mainFrameFinished("t3:/start?redirect_uri=javascript:alert(1)");
-  EXPECT_EQ(window.taken(), (Asked{"no scrolling"}));
-  EXPECT_EQ(loggedSince(former),
-            (Asked{"The redirect_uri of the enterprise page is not followed: its scheme is refused"}));
+  EXPECT_EQ(window.taken(), (Calls{"no scrolling"}));
+  EXPECT_EQ(loggedSince(previous),
+            (Calls{"The redirect_uri of the enterprise page is not followed: its scheme is refused"}));
   EXPECT_FALSE(flow.hasEnded());
 }
 
@@ -239,43 +239,43 @@ TEST_F(SignInFlowTest, BothPrefixesMeanAnEnterprisePage) {
 TEST_F(SignInFlowTest, AFailedLoadEndsTheRunWith2) {
   signIn();
   Logger::getInstance()->setLogLevel(Log_Level_Info, nullptr, nullptr);
-  const std::size_t former = loggedSince(0).size();
+  const std::size_t previous = loggedSince(0).size();
   flow.loadFailed({"http://host/", -1003, 7, false});
-  EXPECT_EQ(window.taken(), (Asked{"terminate"}));
+  EXPECT_EQ(window.taken(), (Calls{"terminate"}));
   EXPECT_EQ(message(), "<errorNo><error>2</error></errorNo>");
-  EXPECT_EQ(loggedSince(former),
-            (Asked{"didFailLoadWithError for URL http://host/", "didFailLoadWithError Error code -1003",
+  EXPECT_EQ(loggedSince(previous),
+            (Calls{"didFailLoadWithError for URL http://host/", "didFailLoadWithError Error code -1003",
                    "didFailLoadWithError Error domain 7"}));
 }
 
 TEST_F(SignInFlowTest, AProvisionalFailureHasItsOwnLogLines) {
   signIn();
   Logger::getInstance()->setLogLevel(Log_Level_Info, nullptr, nullptr);
-  const std::size_t former = loggedSince(0).size();
+  const std::size_t previous = loggedSince(0).size();
   flow.loadFailed({"http://host/", -1003, 7, true});
-  EXPECT_EQ(loggedSince(former), (Asked{"didFailProvisionalLoadWithError for URL http://host/",
-                                        "didFailProvisionalLoadWithError Error code -1003",
-                                        "didFailProvisionalLoadWithError Error domain 7"}));
+  EXPECT_EQ(loggedSince(previous), (Calls{"didFailProvisionalLoadWithError for URL http://host/",
+                                          "didFailProvisionalLoadWithError Error code -1003",
+                                          "didFailProvisionalLoadWithError Error domain 7"}));
 }
 
 TEST_F(SignInFlowTest, FailingAddressesAreLoggedWithoutCredentials) {
   signIn();
   Logger::getInstance()->setLogLevel(Log_Level_Info, nullptr, nullptr);
-  const std::size_t former = loggedSince(0).size();
+  const std::size_t previous = loggedSince(0).size();
   flow.loadFailed({"http://user:secret@host/?code=1&state=2", -999, 7, false});
   flow.loadFailed({"t3:/start?redirect_uri=x", -999, 7, true});
-  EXPECT_EQ(loggedSince(former)[0], "didFailLoadWithError for URL http://user:…@host/?code=…&state=2");
-  EXPECT_EQ(loggedSince(former)[3], "didFailProvisionalLoadWithError for URL t3:/start?…");
+  EXPECT_EQ(loggedSince(previous)[0], "didFailLoadWithError for URL http://user:…@host/?code=…&state=2");
+  EXPECT_EQ(loggedSince(previous)[3], "didFailProvisionalLoadWithError for URL t3:/start?…");
 }
 
 TEST_F(SignInFlowTest, FailuresAreLoggedAtInfoLevel) {
   signIn();
   Logger::getInstance()->setLogLevel(Log_Level_Trace, nullptr, nullptr);
-  const std::size_t former = linesSince(0).size();
+  const std::size_t previous = linesSince(0).size();
   for (const bool provisional : {false, true})
     flow.loadFailed({"http://host/", -999, 7, provisional});
-  EXPECT_EQ(linesSince(former).size(), 6u);
-  for (const std::string& line : linesSince(former)) {
+  EXPECT_EQ(linesSince(previous).size(), 6u);
+  for (const std::string& line : linesSince(previous)) {
     EXPECT_NE(line.find(" | [INFO] |  | QSU | "), std::string::npos) << line;
     EXPECT_NE(line.find(" | SVO |  |  | "), std::string::npos) << line;
   }
@@ -284,18 +284,19 @@ TEST_F(SignInFlowTest, FailuresAreLoggedAtInfoLevel) {
 TEST_F(SignInFlowTest, AFailureWithoutAddressLogsCodeAndDomain) {
   signIn();
   Logger::getInstance()->setLogLevel(Log_Level_Info, nullptr, nullptr);
-  const std::size_t former = loggedSince(0).size();
+  const std::size_t previous = loggedSince(0).size();
   flow.loadFailed({std::nullopt, 102, 7, false});
-  EXPECT_EQ(loggedSince(former), (Asked{"didFailLoadWithError Error code 102", "didFailLoadWithError Error domain 7"}));
+  EXPECT_EQ(loggedSince(previous),
+            (Calls{"didFailLoadWithError Error code 102", "didFailLoadWithError Error domain 7"}));
 }
 
 TEST_F(SignInFlowTest, ACancelledLoadDoesNotEndTheRun) {
   signIn();
   Logger::getInstance()->setLogLevel(Log_Level_Info, nullptr, nullptr);
-  const std::size_t former = loggedSince(0).size();
+  const std::size_t previous = loggedSince(0).size();
   flow.loadFailed({"http://host/", -999, 7, true});
-  EXPECT_EQ(loggedSince(former).size(), 3u);
-  EXPECT_EQ(window.taken(), Asked{});
+  EXPECT_EQ(loggedSince(previous).size(), 3u);
+  EXPECT_EQ(window.taken(), Calls{});
   EXPECT_EQ(message(), "");
 }
 
@@ -311,27 +312,27 @@ TEST_F(SignInFlowTest, AClosedWindowReports1WithoutTerminating) {
   window.taken();
   flow.lastWindowClosed();
   EXPECT_EQ(message(), "<errorNo><error>1</error></errorNo>");
-  EXPECT_EQ(window.taken(), Asked{});
+  EXPECT_EQ(window.taken(), Calls{});
 }
 
 TEST_F(SignInFlowTest, ANewWindowOpensInTheBrowser) {
   signIn();
   flow.newWindowRequested("http://host/help");
-  EXPECT_EQ(window.taken(), (Asked{"browser http://host/help"}));
+  EXPECT_EQ(window.taken(), (Calls{"browser http://host/help"}));
 }
 
 TEST_F(SignInFlowTest, AClickedContactAddressOpensOutside) {
   signIn();
   EXPECT_TRUE(flow.linkClicked("mailto:help@host"));
   EXPECT_TRUE(flow.linkClicked("tel:+4912345"));
-  EXPECT_EQ(window.taken(), (Asked{"browser mailto:help@host", "browser tel:+4912345"}));
+  EXPECT_EQ(window.taken(), (Calls{"browser mailto:help@host", "browser tel:+4912345"}));
 }
 
 TEST_F(SignInFlowTest, OtherClickedLinksStayInThePage) {
   signIn();
   EXPECT_FALSE(flow.linkClicked("http://host/"));
   EXPECT_FALSE(flow.linkClicked("cb:/done"));
-  EXPECT_EQ(window.taken(), Asked{});
+  EXPECT_EQ(window.taken(), Calls{});
 }
 
 TEST_F(SignInFlowTest, NothingFollowsTheMessageOfTheRun) {
@@ -344,7 +345,7 @@ TEST_F(SignInFlowTest, NothingFollowsTheMessageOfTheRun) {
   flow.loadFailed({"http://host/", -1003, 7, true});
   flow.newWindowRequested("http://host/help");
   flow.lastWindowClosed();
-  EXPECT_EQ(window.taken(), Asked{});
+  EXPECT_EQ(window.taken(), Calls{});
   EXPECT_EQ(message(), "");
 }
 
@@ -352,10 +353,10 @@ TEST_F(SignInFlowTest, AnUndeliveredMessageEndsTheRunWithoutLogging) {
   CommandLine::GetInstance()->pipe_name = home_ + "/missing";
   signIn();
   Logger::getInstance()->setLogLevel(Log_Level_Trace, nullptr, nullptr);
-  const std::size_t former = linesSince(0).size();
+  const std::size_t previous = linesSince(0).size();
   flow.mainFrameFinished("cb:/done");
-  EXPECT_EQ(window.taken(), (Asked{"no scrolling", "terminate"}));
-  EXPECT_EQ(linesSince(former), Asked{});
+  EXPECT_EQ(window.taken(), (Calls{"no scrolling", "terminate"}));
+  EXPECT_EQ(linesSince(previous), Calls{});
 }
 
 TEST(ExtracyEnterpriseURL, ReturnsTheTextAfterTheKey) {

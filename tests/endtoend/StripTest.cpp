@@ -17,31 +17,30 @@
 namespace endtoend {
 namespace {
 
-constexpr int kStripHeight = 20;
 constexpr int kLineHeight = 2;
 constexpr unsigned kPageColor = 0xffe9d6;
 constexpr char kPageStyle[] = "<style>html { background: #ffe9d6 }</style>";
 
 // The relative luminance of 0xRRGGBB (Web Content Accessibility Guidelines 2.1).
-double luminance(unsigned colour) {
+double luminance(unsigned color) {
   const auto linear = [](unsigned channel) {
     const double value = channel / 255.0;
     return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
   };
-  return 0.2126 * linear(colour >> 16 & 0xff) + 0.7152 * linear(colour >> 8 & 0xff) + 0.0722 * linear(colour & 0xff);
+  return 0.2126 * linear(color >> 16 & 0xff) + 0.7152 * linear(color >> 8 & 0xff) + 0.0722 * linear(color & 0xff);
 }
 
-std::map<unsigned, int> coloursOf(const Picture& picture) {
+std::map<unsigned, int> colorsOf(const Picture& picture) {
   std::map<unsigned, int> counts;
   for (int y = 0; y < picture.height(); ++y) {
     for (int x = 0; x < picture.width(); ++x)
-      ++counts[picture.colourAt(x, y)];
+      ++counts[picture.colorAt(x, y)];
   }
   return counts;
 }
 
 unsigned backgroundOf(const Picture& picture) {
-  const std::map<unsigned, int> counts = coloursOf(picture);
+  const std::map<unsigned, int> counts = colorsOf(picture);
   return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
 }
 
@@ -49,8 +48,8 @@ unsigned backgroundOf(const Picture& picture) {
 double contrastOf(const Picture& picture) {
   const double background = luminance(backgroundOf(picture));
   double most = 1;
-  for (const auto& [colour, count] : coloursOf(picture)) {
-    const double other = luminance(colour);
+  for (const auto& [color, count] : colorsOf(picture)) {
+    const double other = luminance(color);
     most = std::max(most, (std::max(background, other) + 0.05) / (std::min(background, other) + 0.05));
   }
   return most;
@@ -65,7 +64,7 @@ int writtenWidth(const Picture& picture) {
   const unsigned background = backgroundOf(picture);
   for (int x = picture.width(); x > 0; --x) {
     for (int y = 0; y < picture.height(); ++y) {
-      if (picture.colourAt(x - 1, y) != background) return x;
+      if (picture.colorAt(x - 1, y) != background) return x;
     }
   }
   return 0;
@@ -96,7 +95,7 @@ class StripTest : public EndToEndTest {
 
   void untilPageIsShown() {
     until("the page", [&] { return pageArea().has_value(); });
-    until("the end of the line", [&] { return coloursOf(line()).size() == 1; });
+    until("the end of the line", [&] { return colorsOf(line()).size() == 1; });
   }
 
   std::optional<Area> pageArea() { return screen.picture(window().frame).find(kPageColor, 1000); }
@@ -127,7 +126,7 @@ TEST_F(StripTest, IsEmptyOnTheSpinnerPage) {
   site.hold("/signin");
   start();
   untilRequested("/signin");
-  EXPECT_EQ(coloursOf(strip()).size(), 1u);
+  EXPECT_EQ(colorsOf(strip()).size(), 1u);
   until("the line", [&] { return writtenWidth(line()) > 0; });
   const int before = writtenWidth(line());
   until("its next step", [&] { return writtenWidth(line()) != before; });
@@ -154,10 +153,10 @@ TEST_F(ProxiedStripTest, WarnsOfALocalNameThroughAProxy) {
 
 TEST_F(ProxiedStripTest, UserInfoAndPortAreNotShown) {
   show("http://shop.example/signin");
-  const auto plain = coloursOf(strip());
+  const auto plain = colorsOf(strip());
   EXPECT_EQ(messageAfterClosing(), kWindowClosed);
   show("http://bank.example:secret@shop.example:8080/signin");
-  EXPECT_EQ(coloursOf(strip()), plain);
+  EXPECT_EQ(colorsOf(strip()), plain);
 }
 
 TEST_F(ProxiedStripTest, LongHostsKeepEndAndWarning) {
@@ -176,7 +175,7 @@ TEST_F(ProxiedStripTest, RightToLeftHostsAreShownInFull) {
 
 TEST_F(ProxiedStripTest, NamesTheShownPageNotTheRequestedOne) {
   show("http://shop.example/signin");
-  const auto before = coloursOf(strip());
+  const auto before = colorsOf(strip());
   EXPECT_EQ(messageAfterClosing(), kWindowClosed);
 
   site.serve("/signin", page(std::string(kPageStyle) +
@@ -186,9 +185,9 @@ TEST_F(ProxiedStripTest, NamesTheShownPageNotTheRequestedOne) {
   untilPageIsShown();
   click();
   untilRequested("/other");
-  EXPECT_EQ(coloursOf(strip()), before);
+  EXPECT_EQ(colorsOf(strip()), before);
   site.release("/other");
-  until("the other host", [&] { return coloursOf(strip()) != before; });
+  until("the other host", [&] { return colorsOf(strip()) != before; });
 }
 
 TEST_F(StripTest, WarnsOfAPageWithoutAHost) {
@@ -202,18 +201,18 @@ TEST_F(StripTest, AFinishedPageHidesTheProgressLine) {
   site.hold("/image");
   start();
   untilRequested("/image");
-  until("the line", [&] { return coloursOf(line()).size() > 1; });
+  until("the line", [&] { return colorsOf(line()).size() > 1; });
   site.release("/image");
   untilPageIsShown();
 }
 
 TEST_F(ProxiedStripTest, ShowsAPadlockOverTls) {
-  const Authority organisation(temporary("organisation.crt"));
-  const Certificate certificate = organisation.sign("signin.example", temporary("signin.crt"));
+  const Authority organization(temporary("organization.crt"));
+  const Certificate certificate = organization.sign("signin.example", temporary("signin.crt"));
   LoopbackServer secure(certificate.get());
   secure.serve("/signin", page(kPageStyle));
   proxy.tunnelTo(secure);
-  const auto wrapper = withSystemRoots(organisation.file());
+  const auto wrapper = withSystemRoots(organization.file());
   if (!wrapper) GTEST_SKIP() << "no mount namespace or no root certificates";
   options.wrapper = *wrapper;
 
